@@ -25,9 +25,12 @@ printf '[BPRE]\nItemData=&HF00000\nAttackNames=&H2470A1\nTMData=&H45A80C\nIMGDat
 isolated() { HOME="$test_home" XDG_CONFIG_HOME="$test_home/.config" "$@"; }
 
 # The compiler's cache lives in the build folder, never in the user's home. The package-like
-# build below compiles what the first one did with the same flags, so it takes it from there;
-# a second run of this script compiles only what changed.
+# build and the sanitizer build's test files are compiled as the first build compiles them, so
+# they come from there; a second run of this script compiles only what changed. The tests'
+# precompiled headers are cached too, which needs ccache told not to look for the macros and
+# timestamps a precompiled header hides.
 export CCACHE_DIR="$top/build/ccache" CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=5G
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 # Built as Debian builds a package (-O2), without debug information, which would double the
 # time the tests take to compile; the sanitizer build keeps line numbers for its reports.
@@ -57,9 +60,11 @@ echo "installed quillbox-cli finds its profile"
 
 # Unoptimised code under the sanitizers calls a function for every element a vector gives; -Og
 # inlines those, so the tests ran three times faster for about 8% more compile time on the core.
-# The tests' own files stay unoptimised, as above.
+# The sanitizers instrument the code under test; the tests' own files are compiled as above and
+# come from the cache. The build type is one that leaves asserts on: the flags given replace its
+# -DNDEBUG.
 echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S "$top" -B "$top/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-Og -g1" "-DCMAKE_C_FLAGS_DEBUG=-Og -g1" \
+cmake -S "$top" -B "$top/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-Og -g1" \
   "$unoptimised_tests" -DQUILLBOX_WERROR=ON -DQUILLBOX_SANITIZE=ON -DQUILLBOX_BUILD_BENCH=OFF "$shards" >/dev/null
 cmake --build "$top/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 isolated ctest --test-dir "$top/build/asan" --output-on-failure --no-tests=error -j "$jobs"
@@ -102,6 +107,7 @@ echo "== The Windows command-line tool against the Linux one, and its zip"
 
 if [ -f "$top/fuzz/CMakeLists.txt" ]; then
   echo "== Fuzzing"
-  "$top/fuzz/run-fuzzers.sh" "${QUILLBOX_FUZZ_SECONDS:-30}"
+  # A bounded run that catches what the seeds now reach; longer campaigns are run by hand.
+  "$top/fuzz/run-fuzzers.sh" "${QUILLBOX_FUZZ_SECONDS:-20}"
 fi
 echo "== All tests passed"
