@@ -20,7 +20,7 @@ if [ "$total" -gt 300 ]; then
 fi
 
 CXX="${CXX:-clang++-14}" cmake -S "$top" -B "$build" -G Ninja -DQUILLBOX_BUILD_FUZZ=ON -DQUILLBOX_BUILD_APP=OFF \
-  -DQUILLBOX_BUILD_TESTS=OFF -DQUILLBOX_BUILD_BENCH=OFF >/dev/null
+  -DQUILLBOX_BUILD_TESTS=OFF -DQUILLBOX_BUILD_BENCH=OFF -DQUILLBOX_PRECOMPILE_STANDARD_HEADERS=ON >/dev/null
 ninja -C "$build" "${harnesses[@]/#/fuzz-}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/quillbox-fuzz.XXXXXX")"

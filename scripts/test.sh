@@ -69,11 +69,12 @@ cmake -S "$top" -B "$top/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build "$top/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 isolated ctest --test-dir "$top/build/asan" --output-on-failure --no-tests=error -j "$jobs"
 
-# The cross builds are for finding what one system lacks, not for speed: -O1 compiles quickest.
+# The cross builds are for finding what one system lacks, not for speed: -O1 compiles quickest,
+# and they read the standard headers once for the core (which only GCC 12 at -O2 does not allow).
 echo "== The core and its tests built for the browser (em++) and run under node"
 export NODE_PATH=/usr/share/nodejs  # emscripten's optimiser finds acorn there
 env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER emcmake cmake -S "$top" -B "$top/build/web" -G Ninja -DCMAKE_BUILD_TYPE= -DQUILLBOX_WERROR=ON -DQUILLBOX_BUILD_CLI=OFF \
-  -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_EXE_LINKER_FLAGS=-O1 >/dev/null
+  -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_EXE_LINKER_FLAGS=-O1 -DQUILLBOX_PRECOMPILE_STANDARD_HEADERS=ON -DQUILLBOX_TEST_SHARDS=2 >/dev/null
 cmake --build "$top/build/web" -j "$jobs"
 isolated ctest --test-dir "$top/build/web" --output-on-failure --no-tests=error -j "$jobs"
 
@@ -85,7 +86,7 @@ echo "== The page (build/web/quillbox.html) in headless Chromium, against the co
 
 echo "== The core, the command-line tool and their tests built for Windows (MinGW-w64) and run under Wine"
 cmake -S "$top" -B "$top/build/windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE= -DQUILLBOX_WERROR=ON -DCMAKE_CXX_FLAGS=-O1 >/dev/null
+  -DCMAKE_BUILD_TYPE= -DQUILLBOX_WERROR=ON -DCMAKE_CXX_FLAGS=-O1 -DQUILLBOX_PRECOMPILE_STANDARD_HEADERS=ON >/dev/null
 cmake --build "$top/build/windows" -j "$jobs"
 for program in "$top"/build/windows/bin/*.exe; do
   foreign="$(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ {print $3}' |
