@@ -214,13 +214,22 @@ echo "a console shows the names outside ASCII as written"
 # slashes, relative with .\ ; the history lands beside the ROM under its own name.
 cd "$work/windows"
 base_drive="$(windows_path "$work/windows/$base")"
+# A failure says how the program exited and what it printed, so that a fault of Wine's own shows
+# as one.
+ran() {
+  local what="$1" status=0
+  shift
+  wine "$windows_tool" "$@" >"$work/ran.out" 2>"$work/ran.err" || status=$?
+  [ "$status" = 0 ] ||
+    fail "$what exited with $status; it printed:"$'\n'"$(head -5 "$work/ran.out")"$'\n'"and on standard error:"$'\n'"$(head -5 "$work/ran.err")"
+}
 for spelling in "$base_drive" "${base_drive//\\//}" ".\\${base//\//\\}"; do
-  wine "$windows_tool" info "$spelling" >"$work/info.out" || fail "info \"$spelling\" failed"
-  cmp -s "$work/info.out" "$work/results/windows/info-base.out" || fail "info \"$spelling\" did not describe $base"
+  ran "info \"$spelling\"" info "$spelling"
+  cmp -s "$work/ran.out" "$work/results/windows/info-base.out" || fail "info \"$spelling\" did not describe $base"
 done
-wine "$windows_tool" set "$base_drive" 5 price=7 >/dev/null || fail "set \"$base_drive\" failed"
+ran "set \"$base_drive\"" set "$base_drive" 5 price=7
 [ -f "$work/windows/$base.quillbox-history" ] || fail "the history of \"$base_drive\" is not beside it as Base.gba.quillbox-history"
-wine "$windows_tool" undo ".\\${base//\//\\}" >/dev/null || fail "undo through a relative path with backslashes failed"
+ran "undo through a relative path with backslashes" undo ".\\${base//\//\\}"
 cmp -s "$work/windows/$base" "$work/linux/$base" || fail "undo through another spelling of the path did not restore $base"
 echo "paths with a drive letter, backslashes, forward slashes and .\\ reach the same files"
 

@@ -15,6 +15,9 @@ wine_prefix_ready() {
   if [ -z "${WINEPREFIX:-}" ]; then
     own_wine_prefix="$(mktemp -d)"
     export WINEPREFIX="$own_wine_prefix"
+    # One server for the prefix's whole life: by default it quits a few seconds after the last
+    # program, and a program started just then can fail without a word.
+    /usr/lib/wine/wineserver -p
     wine wineboot --init >/dev/null 2>&1
   fi
 }
@@ -22,6 +25,7 @@ wine_prefix_ready() {
 wine_prefix_remove() {
   if [ -n "$own_wine_prefix" ]; then
     WINEPREFIX="$own_wine_prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    WINEPREFIX="$own_wine_prefix" /usr/lib/wine/wineserver -w 2>/dev/null || true
     rm -rf "$own_wine_prefix"
     own_wine_prefix=""
   fi
