@@ -3,6 +3,7 @@
 #include "base/HexText.h"
 #include "base/LittleEndian.h"
 #include "items/effect/ItemEffectTable.h"
+#include "sample/SampleRom.h"
 
 #include <algorithm>
 
@@ -45,6 +46,19 @@ void AddEffectLookAlikes(Bytes& rom, std::int64_t table, std::int64_t area, std:
         }
         for (int word = 0; word < 1 + i % 3; ++word) PutWord(rom, 4 * filler(random), kRomBase + static_cast<std::uint32_t>(at));
     }
+}
+
+Result<Bytes> BuildDenseRom(std::string_view headerCode)
+{
+    auto rom = BuildSampleRom(headerCode);
+    if (!rom) return rom.error();
+    auto tables = SampleTablesFor(headerCode);
+    if (!tables) return tables.error();
+    std::mt19937 random(8);
+    FillWithPointers(*rom, 0x0B0000, 0x1F0000, random);
+    FillWithPointers(*rom, 0x480000, 0x7F0000, random);
+    AddEffectLookAlikes(*rom, tables->effectData, 0x600000, 0x0B0000, 0x1F0000, random);
+    return rom;
 }
 
 }  // namespace quillbox

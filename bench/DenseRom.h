@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string_view>
 
 namespace quillbox {
 
@@ -20,5 +21,9 @@ void AddEffectLookAlikes(Bytes& rom, std::int64_t table, std::int64_t area, std:
 // Code-like filler in which every eighth word names a random place of the ROM, about as many
 // pointers as a real game's code holds.
 void FillWithPointers(Bytes& rom, std::int64_t begin, std::int64_t end, std::mt19937& random);
+
+// The sample ROM of a game with the filler and look-alikes above: what bench/cli-timings.sh times
+// detect on.
+Result<Bytes> BuildDenseRom(std::string_view headerCode);
 
 }  // namespace quillbox

@@ -98,5 +98,48 @@ void DetectTablesIn32MiB(benchmark::State& state)
 }
 BENCHMARK(DetectTablesIn32MiB)->Unit(benchmark::kMillisecond);
 
+// The ROM bench/cli-timings.sh times detect on: 16 MiB as dense as a real FireRed. Each of
+// detect's passes through it, and detect whole.
+const Bytes& DenseRom()
+{
+    static const Bytes rom = [] {
+        auto built = BuildDenseRom("BPRE");
+        if (!built) std::abort();
+        return *built;
+    }();
+    return rom;
+}
+
+void ScanPointersOfDense(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(ScanPointers(DenseRom()));
+    state.counters["targets"] = static_cast<double>(ScanPointers(DenseRom()).DistinctCount());
+}
+BENCHMARK(ScanPointersOfDense)->Unit(benchmark::kMillisecond);
+
+void RankCandidatesOfDense(benchmark::State& state)
+{
+    const PointerTargets pointers = ScanPointers(DenseRom());
+    for (auto _ : state) benchmark::DoNotOptimize(FindTables(DenseRom(), pointers, FindGameFamily("BPR")));
+}
+BENCHMARK(RankCandidatesOfDense)->Unit(benchmark::kMillisecond);
+
+void FindItemEffectTableOfDense(benchmark::State& state)
+{
+    const PointerTargets pointers = ScanPointers(DenseRom());
+    for (auto _ : state) benchmark::DoNotOptimize(FindItemEffectTable(DenseRom(), pointers));
+}
+BENCHMARK(FindItemEffectTableOfDense)->Unit(benchmark::kMillisecond);
+
+void DetectTablesInDense(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto detected = DetectTables(std::span<const Byte>(DenseRom()));
+        if (!detected || !detected->found.AllFound() || !detected->effects.table.Found()) state.SkipWithError("tables not found");
+        benchmark::DoNotOptimize(detected);
+    }
+}
+BENCHMARK(DetectTablesInDense)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace quillbox

@@ -1,6 +1,7 @@
 #include "rom/PointerScan.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 namespace quillbox {
@@ -16,32 +17,51 @@ std::uint32_t WordAt(std::span<const Byte> rom, std::size_t at)
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-// A buffer of words left uninitialised: only the pages a scan fills are ever touched.
-std::unique_ptr<std::uint32_t[]> UninitialisedWords(std::size_t count)
+// A buffer left uninitialised: only the pages a scan fills are ever touched.
+std::unique_ptr<std::uint32_t[]> Uninitialised(std::size_t count)
 {
     return std::unique_ptr<std::uint32_t[]>(new std::uint32_t[count]);
 }
 
-// Two passes of a 13-bit radix sort cover every offset below 2^26; a real ROM holds hundreds of
-// thousands of such words, where a comparison sort would cost more than the scan itself. The
-// sorted values end where they began, in `values`.
-void RadixSort(std::span<std::uint32_t> values, std::span<std::uint32_t> scratch)
+// A word naming the ROM is kept as a pair of 32-bit numbers: the word's own offset, then its
+// target. Copied as one 64-bit number, whose upper half is the target on every host.
+std::uint64_t PairAt(const std::uint32_t* pairs, std::size_t i)
 {
-    constexpr int kBits = 13;
-    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-    std::vector<std::uint32_t> starts(kBuckets + 1);
-    std::span<std::uint32_t> from = values;
-    std::span<std::uint32_t> to = scratch;
-    for (int shift = 0; shift < 2 * kBits; shift += kBits) {
-        std::fill(starts.begin(), starts.end(), 0);
-        for (std::uint32_t value : from) {
-            ++starts[((value >> shift) & (kBuckets - 1)) + 1];
-        }
-        for (std::size_t bucket = 1; bucket <= kBuckets; ++bucket) {
-            starts[bucket] += starts[bucket - 1];
-        }
-        for (std::uint32_t value : from) {
-            to[starts[(value >> shift) & (kBuckets - 1)]++] = value;
+    return static_cast<std::uint64_t>(pairs[2 * i + 1]) << 32 | pairs[2 * i];
+}
+
+void PutPair(std::uint32_t* pairs, std::size_t i, std::uint64_t pair)
+{
+    pairs[2 * i] = static_cast<std::uint32_t>(pair);
+    pairs[2 * i + 1] = static_cast<std::uint32_t>(pair >> 32);
+}
+
+// The pairs sorted by target in three passes of a radix sort, each on a third of the bits the
+// ROM's offsets have (8 for 16 MiB): a real ROM holds hundreds of thousands of such words, where
+// a comparison sort would cost more than the scan itself, and a pass on more bits writes to more
+// places at once than the fastest cache holds. The sort is stable, so the words naming one target
+// stay in the order of the ROM. The sorted pairs end in `scratch`.
+void SortByTarget(std::uint32_t* pairs, std::uint32_t* scratch, std::size_t count, std::uint32_t reach)
+{
+    constexpr int kPasses = 3;
+    const int bits = std::max(1, (static_cast<int>(std::bit_width(reach > 0 ? reach - 1 : 0)) + kPasses - 1) / kPasses);
+    const std::size_t buckets = std::size_t{1} << bits;
+    const std::uint32_t digit = static_cast<std::uint32_t>(buckets - 1);
+    // Every pass's counts are taken in one look at the pairs.
+    std::vector<std::uint32_t> starts(kPasses * (buckets + 1));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t target = pairs[2 * i + 1];
+        for (int pass = 0; pass < kPasses; ++pass) ++starts[pass * (buckets + 1) + ((target >> (pass * bits)) & digit) + 1];
+    }
+    std::uint32_t* from = pairs;
+    std::uint32_t* to = scratch;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        std::uint32_t* next = starts.data() + pass * (buckets + 1);
+        for (std::size_t bucket = 1; bucket <= buckets; ++bucket) next[bucket] += next[bucket - 1];
+        const int shift = 32 + pass * bits;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t pair = PairAt(from, i);
+            PutPair(to, next[(pair >> shift) & digit]++, pair);
         }
         std::swap(from, to);
     }
@@ -53,36 +73,59 @@ PointerTargets ScanPointers(std::span<const Byte> rom)
 {
     PointerTargets result;
     const std::uint32_t reach = static_cast<std::uint32_t>(std::min<std::uint64_t>(rom.size(), kRomAddressEnd - kRomBase));
-    // Every word is written and only the ones naming the ROM advance the end, so the loop has
-    // no branch to mispredict on data where pointers and other words alternate at random.
     const std::size_t words = rom.size() / 4;
-    auto buffer = UninitialisedWords(words + 1);
+    auto pairs = Uninitialised(2 * (words + 1));
     std::size_t count = 0;
-    for (std::size_t i = 0; i < words; ++i) {
-        const std::uint32_t target = WordAt(rom, 4 * i) - kRomBase;
-        buffer[count] = target;
+    // Every word of a block is written and only the ones naming the ROM advance the end, so there
+    // is no branch to mispredict where pointers and other words alternate at random.
+    const auto take = [&](std::size_t word) {
+        const std::uint32_t target = WordAt(rom, 4 * word) - kRomBase;
+        PutPair(pairs.get(), count, std::uint64_t{target} << 32 | static_cast<std::uint32_t>(4 * word));
         count += target < reach ? 1 : 0;
+    };
+    // Most of a ROM is graphics, text and tables without a pointer in 16 words: a block is first
+    // asked whether any of its words names the ROM, a loop of a fixed length without branches
+    // that the compiler runs many words at a time.
+    constexpr std::size_t kBlock = 16;
+    std::size_t word = 0;
+    for (; word + kBlock <= words; word += kBlock) {
+        std::uint32_t any = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) any |= static_cast<std::uint32_t>(WordAt(rom, 4 * (word + k)) - kRomBase < reach);
+        if (any == 0) continue;
+        for (std::size_t k = word; k < word + kBlock; ++k) take(k);
     }
-    const std::span<std::uint32_t> targets(buffer.get(), count);
-    auto scratch = UninitialisedWords(count);
-    RadixSort(targets, std::span(scratch.get(), count));
-    // Each distinct offset goes to the front of the sorted words and its count to the front of
-    // the scratch, which the sort no longer needs: the result is these two buffers.
+    for (; word < words; ++word) take(word);
+
+    auto sorted = Uninitialised(2 * count + 1);
+    SortByTarget(pairs.get(), sorted.get(), count, reach);
+    // The first buffer, free again, takes the naming words and behind them where each target's
+    // begin; the distinct targets go to the front of the sorted pairs, behind the ones read.
+    std::uint32_t* naming = pairs.get();
+    std::uint32_t* firsts = naming + count;
     std::size_t distinct = 0;
-    for (std::size_t i = 0; i < targets.size();) {
-        std::size_t j = i;
-        while (j < targets.size() && targets[j] == targets[i]) {
-            ++j;
-        }
-        targets[distinct] = targets[i];
-        scratch[distinct] = static_cast<std::uint32_t>(j - i);
+    for (std::size_t i = 0; i < count;) {
+        const std::uint32_t target = sorted[2 * i + 1];
+        firsts[distinct] = static_cast<std::uint32_t>(i);
+        for (; i < count && sorted[2 * i + 1] == target; ++i) naming[i] = sorted[2 * i];
+        sorted[distinct] = target;
         ++distinct;
-        i = j;
     }
-    result.offsets_ = std::move(buffer);
-    result.counts_ = std::move(scratch);
+    firsts[distinct] = static_cast<std::uint32_t>(count);
+    result.offsets_ = std::move(sorted);
+    result.words_ = std::move(pairs);
+    result.firsts_ = firsts;
     result.distinct_ = distinct;
     return result;
+}
+
+std::span<const std::uint32_t> PointerTargets::Naming(std::int64_t offset) const
+{
+    if (offset < 0 || offset > 0xFFFFFFFF) return {};
+    const auto offsets = Offsets();
+    const auto it = std::lower_bound(offsets.begin(), offsets.end(), static_cast<std::uint32_t>(offset));
+    if (it == offsets.end() || *it != offset) return {};
+    const auto i = static_cast<std::size_t>(it - offsets.begin());
+    return {words_.get() + firsts_[i], Count(i)};
 }
 
 std::uint32_t PointerTargets::CountAt(std::int64_t offset) const
@@ -95,7 +138,7 @@ std::uint32_t PointerTargets::CountAt(std::int64_t offset) const
     if (it == offsets.end() || *it != offset) {
         return 0;
     }
-    return counts_[static_cast<std::size_t>(it - offsets.begin())];
+    return Count(static_cast<std::size_t>(it - offsets.begin()));
 }
 
 std::int64_t PointerTargets::FirstAtOrAfter(std::int64_t offset) const

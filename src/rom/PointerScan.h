@@ -25,8 +25,8 @@ public:
 
     // Distinct file offsets named by at least one word, ascending.
     std::span<const std::uint32_t> Offsets() const { return {offsets_.get(), distinct_}; }
-    // How many words name each of Offsets(), in the same order.
-    std::span<const std::uint32_t> Counts() const { return {counts_.get(), distinct_}; }
+    // How many words name Offsets()[i].
+    std::uint32_t Count(std::size_t i) const { return firsts_[i + 1] - firsts_[i]; }
     // How many aligned words name `offset`.
     std::uint32_t CountAt(std::int64_t offset) const;
     // Whether any word names an offset in [begin, end).
@@ -34,7 +34,9 @@ public:
     // The lowest named offset at or after `offset`, or -1.
     std::int64_t FirstAtOrAfter(std::int64_t offset) const;
     // File offsets of the words that name `offset`, ascending: the places to change when what
-    // lies there moves. Found by a second look at the ROM, so only asked for a few targets.
+    // lies there moves, and the literals the game's code loads it from.
+    std::span<const std::uint32_t> Naming(std::int64_t offset) const;
+    // The same, found by another look at the whole ROM, where no scan is at hand.
     static std::vector<std::uint32_t> WordsNaming(std::span<const Byte> rom, std::int64_t offset);
 
     std::size_t DistinctCount() const { return distinct_; }
@@ -42,11 +44,13 @@ public:
     friend PointerTargets ScanPointers(std::span<const Byte> rom);
 
 private:
-    // The scan's own buffers, which only the first distinct_ words of have been written: a dense
-    // ROM names hundreds of thousands of places, and copying them out would map as many pages
-    // again.
+    // The scan's own two buffers, of which only the entries named here have been written: a dense
+    // ROM names hundreds of thousands of places, and every page more that a scan touches is a
+    // page fault more. Offsets() stand at the front of offsets_; words_ holds the words naming
+    // each in turn, those naming Offsets()[i] from firsts_[i] on, and firsts_ behind them.
     std::unique_ptr<std::uint32_t[]> offsets_;
-    std::unique_ptr<std::uint32_t[]> counts_;
+    std::unique_ptr<std::uint32_t[]> words_;
+    const std::uint32_t* firsts_ = nullptr;
     std::size_t distinct_ = 0;
 };
 

@@ -2,8 +2,10 @@
 
 #include "base/HexText.h"
 #include "base/LittleEndian.h"
+#include "base/WordScan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace quillbox {
@@ -33,10 +35,19 @@ int RecordsInside(std::span<const Byte> rom, std::int64_t offset, int size, int 
     return static_cast<int>(std::min<std::int64_t>(room, limit));
 }
 
-// A name of at least one character ending in 0xFF inside its slot.
+// A name of at least one character ending in 0xFF inside its slot. Asked of nearly every place a
+// ROM's pointers name, so the slots of names (13 and 14 bytes) are asked as two words that
+// overlap, whose bytes after the first hold a 0xFF where their complement holds a zero.
 bool IsNameSlot(std::span<const Byte> slot)
 {
     if (slot[0] == 0xFF) return false;
+    if (slot.size() >= 9) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::memcpy(&head, slot.data() + 1, sizeof head);
+        std::memcpy(&tail, slot.data() + slot.size() - sizeof tail, sizeof tail);
+        return word_scan::HasZero(~head) || word_scan::HasZero(~tail);
+    }
     return std::find(slot.begin() + 1, slot.end(), Byte{0xFF}) != slot.end();
 }
 
@@ -132,7 +143,7 @@ int SmallestItemCount()
 // Only places holding the released TM/HM moves are candidates. One is the list; of several, the
 // one the code turning item numbers into list entries names is; otherwise none is chosen:
 // the moves stay unknown rather than being written into some other table.
-void ChooseTmHmList(std::span<const Byte> rom, const std::vector<Candidate>& candidates,
+void ChooseTmHmList(std::span<const Byte> rom, const PointerTargets& pointers, const std::vector<Candidate>& candidates,
                     const std::vector<TmHmListEvidence>& evidence, FoundTables& found)
 {
     TableEvidence& chosen = found.tmMoves;
@@ -140,11 +151,11 @@ void ChooseTmHmList(std::span<const Byte> rom, const std::vector<Candidate>& can
     std::size_t pick = candidates.size();
     if (candidates.size() == 1) {
         pick = 0;
-        found.tmListReadByCode = ReadAsTmHmList(rom, PointerTargets::WordsNaming(rom, candidates[0].offset));
+        found.tmListReadByCode = ReadAsTmHmList(rom, pointers.Naming(candidates[0].offset));
     } else {
         std::vector<std::size_t> readByCode;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
-            if (ReadAsTmHmList(rom, PointerTargets::WordsNaming(rom, candidates[i].offset))) readByCode.push_back(i);
+            if (ReadAsTmHmList(rom, pointers.Naming(candidates[i].offset))) readByCode.push_back(i);
         }
         if (readByCode.size() == 1) {
             pick = readByCode.front();
@@ -242,10 +253,9 @@ FoundTables FindTables(std::span<const Byte> rom, const PointerTargets& pointers
     std::vector<TmHmListEvidence> tmEvidence;
     std::vector<Candidate> images;
     const auto offsets = pointers.Offsets();
-    const auto counts = pointers.Counts();
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         const std::int64_t at = offsets[i];
-        const std::uint32_t count = counts[i];
+        const std::uint32_t count = pointers.Count(i);
         if (at % 4 == 0) {
             const int records = CountItemRecords(rom, at, kScanLimit);
             if (records >= leastItems) items.push_back({at, count, at == headerItems, records});
@@ -275,7 +285,7 @@ FoundTables FindTables(std::span<const Byte> rom, const PointerTargets& pointers
     found.items = Choose(std::move(items), 0, "the item table", headerItems, found.problems);
     if (found.items.Found()) found.itemCount = found.items.matchingRecords;
     found.moveNames = Choose(std::move(names), kMoveNameSize, "the move names", headerNames, found.problems);
-    ChooseTmHmList(rom, tmLists, tmEvidence, found);
+    ChooseTmHmList(rom, pointers, tmLists, tmEvidence, found);
     if (found.imagesSearched) {
         // The table holds an entry past the last item.
         const int leastEntries = (found.items.Found() ? found.itemCount : leastItems) + 1;

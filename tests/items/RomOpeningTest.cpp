@@ -31,9 +31,9 @@ std::int64_t MostNamedLookAlike(const Bytes& rom, std::int64_t list)
     for (std::size_t i = 0; i < pointers.Offsets().size(); ++i) {
         const std::int64_t at = pointers.Offsets()[i];
         if (at != list && at % 2 == 0 && CountMoveNumbers(rom, at, kTmMoveCount) == kTmMoveCount &&
-            pointers.Counts()[i] > most) {
+            pointers.Count(i) > most) {
             best = at;
-            most = pointers.Counts()[i];
+            most = pointers.Count(i);
         }
     }
     return best;

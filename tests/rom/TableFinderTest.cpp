@@ -1,5 +1,6 @@
 #include "rom/TableFinder.h"
 
+#include "base/HexText.h"
 #include "sample/SampleRom.h"
 #include "support/SampleCases.h"
 
@@ -78,7 +79,7 @@ TEST_P(FinderOnSamples, FindsTheTablesTheGameReadsWithTheirEvidence)
     for (std::size_t i = 0; i < pointers.Offsets().size(); ++i) {
         const std::int64_t at = pointers.Offsets()[i];
         if (at != placed->tmData && at % 2 == 0 && CountMoveNumbers(*rom, at, kTmMoveCount) == kTmMoveCount) {
-            mostNamedLookAlike = std::max(mostNamedLookAlike, pointers.Counts()[i]);
+            mostNamedLookAlike = std::max(mostNamedLookAlike, pointers.Count(i));
         }
     }
     EXPECT_GT(mostNamedLookAlike, found.tmMoves.pointerCount);
@@ -277,7 +278,7 @@ TEST(PointerScan, CountsAlignedWordsNamingPlacesInsideTheRom)
         const PointerTargets pointers = ScanPointers(rom);
         const std::vector<std::uint32_t> expected{0, 0x30, static_cast<std::uint32_t>(reach - 1)};
         EXPECT_EQ(std::vector<std::uint32_t>(pointers.Offsets().begin(), pointers.Offsets().end()), expected);
-        EXPECT_EQ(std::vector<std::uint32_t>(pointers.Counts().begin(), pointers.Counts().end()),
+        EXPECT_EQ((std::vector<std::uint32_t>{pointers.Count(0), pointers.Count(1), pointers.Count(2)}),
                   (std::vector<std::uint32_t>{1, 3, 1}));
         EXPECT_EQ(pointers.CountAt(0x30), 3U);
         EXPECT_EQ(pointers.CountAt(0x40), 0U);
@@ -286,37 +287,81 @@ TEST(PointerScan, CountsAlignedWordsNamingPlacesInsideTheRom)
         EXPECT_EQ(pointers.FirstAtOrAfter(reach), -1);
         EXPECT_TRUE(pointers.AnyIn(0x30, 0x31));
         EXPECT_FALSE(pointers.AnyIn(0x31, reach - 1));
-        EXPECT_EQ(PointerTargets::WordsNaming(rom, 0x30), (std::vector<std::uint32_t>{0x14, 0x18, static_cast<std::uint32_t>(size - 4)}));
+        const std::vector<std::uint32_t> naming{0x14, 0x18, static_cast<std::uint32_t>(size - 4)};
+        EXPECT_EQ(PointerTargets::WordsNaming(rom, 0x30), naming);
+        EXPECT_EQ(std::vector<std::uint32_t>(pointers.Naming(0x30).begin(), pointers.Naming(0x30).end()), naming);
         EXPECT_TRUE(PointerTargets::WordsNaming(rom, reach).empty());
+        EXPECT_TRUE(pointers.Naming(reach).empty());
+        EXPECT_TRUE(pointers.Naming(0x31).empty());
     }
 }
 
 // Over generated ROMs of sizes that are no multiple of a word, with pointers as rare as in
-// graphics and as common as in a table of them, every aligned word naming the ROM is counted as
-// often as it stands there.
-TEST(PointerScan, CountsWhatEachWordNamesWhateverTheDensity)
+// graphics and as common as in a table of them, and over a ROM of 16 MiB whose offsets take every
+// bit, every aligned word naming the ROM is counted as often as it stands there, and found where
+// it stands.
+TEST(PointerScan, CountsAndFindsWhatEachWordNamesWhateverTheDensity)
 {
     std::mt19937 random(41);
+    const auto check = [](const Bytes& rom, const std::map<std::uint32_t, std::vector<std::uint32_t>>& expected) {
+        const PointerTargets pointers = ScanPointers(rom);
+        std::map<std::uint32_t, std::vector<std::uint32_t>> found;
+        for (std::size_t i = 0; i < pointers.Offsets().size(); ++i) {
+            const auto naming = pointers.Naming(pointers.Offsets()[i]);
+            EXPECT_EQ(pointers.Count(i), naming.size());
+            found[pointers.Offsets()[i]].assign(naming.begin(), naming.end());
+        }
+        EXPECT_EQ(found, expected);
+    };
     for (const int density : {0, 1, 8, 64, 256}) {  // pointers per 256 words
         for (int round = 0; round < 6; ++round) {
             const auto size = static_cast<std::size_t>(0x400 + 4 * (random() % 300) + random() % 4);
             SCOPED_TRACE("density " + std::to_string(density) + ", size " + std::to_string(size));
             Bytes rom(size);
             for (Byte& byte : rom) byte = static_cast<Byte>(random());
-            std::map<std::uint32_t, std::uint32_t> expected;
+            std::map<std::uint32_t, std::vector<std::uint32_t>> expected;
             for (std::size_t at = 0; at + 4 <= size; at += 4) {
                 const bool pointer = static_cast<int>(random() % 256) < density;
                 // Other words stay outside the ROM's addresses, so only the chosen ones count.
                 const std::uint32_t word = pointer ? kRomBase + static_cast<std::uint32_t>(random() % size)
                                                    : static_cast<std::uint32_t>(random() % kRomBase);
                 PutWord(rom, static_cast<std::int64_t>(at), word);
-                if (pointer) ++expected[word - kRomBase];
+                if (pointer) expected[word - kRomBase].push_back(static_cast<std::uint32_t>(at));
             }
-            const PointerTargets pointers = ScanPointers(rom);
-            std::map<std::uint32_t, std::uint32_t> counted;
-            for (std::size_t i = 0; i < pointers.Offsets().size(); ++i) counted[pointers.Offsets()[i]] = pointers.Counts()[i];
-            EXPECT_EQ(counted, expected);
+            check(rom, expected);
         }
+    }
+    SCOPED_TRACE("16 MiB");
+    Bytes rom(0x1000003);
+    std::map<std::uint32_t, std::uint32_t> targetAt;
+    for (int k = 0; k < 20000; ++k) {
+        // Few targets, so that many are named more than once.
+        targetAt[static_cast<std::uint32_t>(4 * (random() % (rom.size() / 4)))] = static_cast<std::uint32_t>(random() % 3000) * 5591;
+    }
+    std::map<std::uint32_t, std::vector<std::uint32_t>> expected;
+    for (const auto& [at, target] : targetAt) {
+        PutWord(rom, at, kRomBase + target);
+        expected[target].push_back(at);
+    }
+    check(rom, expected);
+}
+
+// A slot is a name when its first byte is a character and a 0xFF ends it inside the slot. Over
+// generated runs of move-name slots whose bytes are 0xFF at random, the slots counted are the
+// ones before the first slot that is no name.
+TEST(TableFinder, CountsNameSlotsUpToTheFirstThatIsNoName)
+{
+    std::mt19937 random(13);
+    for (int round = 0; round < 2000; ++round) {
+        const int slots = 1 + static_cast<int>(random() % 6);
+        Bytes rom(static_cast<std::size_t>(slots * kMoveNameSize));
+        for (Byte& byte : rom) byte = random() % 12 == 0 ? 0xFF : static_cast<Byte>(random() % 0xFF);
+        int expected = 0;
+        for (; expected < slots; ++expected) {
+            const auto slot = std::span<const Byte>(rom).subspan(static_cast<std::size_t>(expected * kMoveNameSize), kMoveNameSize);
+            if (slot[0] == 0xFF || std::count(slot.begin() + 1, slot.end(), Byte{0xFF}) == 0) break;
+        }
+        ASSERT_EQ(CountNameSlots(rom, 0, slots), expected) << BytesToHex(rom);
     }
 }
 

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 
 namespace quillbox {
 
@@ -223,51 +221,6 @@ bool ReadAsItemEffectTable(std::span<const Byte> rom, std::span<const std::uint3
     return false;
 }
 
-std::vector<std::uint32_t> ItemEffectTableSearch::TablesReadByCode(std::span<const Byte> rom)
-{
-    // From the code's side: every `subs rM, #13`, then every `ldr rN, [pc, #…]` within reach of it
-    // and the word that loads. One pass through the ROM's halfwords whatever the number of
-    // candidates, and the instruction is rare enough that its neighbourhoods cost next to nothing.
-    const auto size = static_cast<std::int64_t>(rom.size());
-    std::vector<std::uint32_t> read;
-    const auto loadsNear = [&](std::int64_t subs) {
-        const std::int64_t first = std::max<std::int64_t>(0, subs - 2 * kInstructionReach);
-        const std::int64_t last = std::min<std::int64_t>(size - 2, subs + 2 * kInstructionReach);
-        for (std::int64_t load = first; load <= last; load += 2) {
-            if (load == subs) continue;
-            const std::uint32_t instruction = ReadLe16(rom, static_cast<std::size_t>(load));
-            if ((instruction & kLdrLiteralMask) != kLdrLiteral) continue;
-            const std::int64_t literal = (load & ~std::int64_t{3}) + 4 + 4 * std::int64_t{instruction & 0xFF};
-            if (literal + 4 <= size) read.push_back(ReadLe32(rom, static_cast<std::size_t>(literal)));
-        }
-    };
-    // Eight halfwords at a time, as two 64-bit numbers whose lanes are each compared with the
-    // instruction without a branch; the rare pair holding it is then looked at lane by lane. The
-    // lanes hold the ROM's byte order, the host's on every platform built for.
-    constexpr std::uint64_t kLanes = 0x0001000100010001;
-    constexpr std::uint64_t mask = kSubsImmediateMask * kLanes;
-    constexpr std::uint64_t wanted = kSubsThirteen * kLanes;
-    const auto holds = [&](std::uint64_t lanes) {
-        const std::uint64_t differ = (lanes & mask) ^ wanted;
-        return (differ - kLanes) & ~differ & (kLanes << 15);
-    };
-    const std::size_t pairs = std::endian::native == std::endian::little ? rom.size() / 16 : 0;
-    for (std::size_t p = 0; p < pairs; ++p) {
-        std::uint64_t lanes[2];
-        std::memcpy(lanes, rom.data() + 16 * p, sizeof lanes);
-        if ((holds(lanes[0]) | holds(lanes[1])) == 0) continue;
-        for (std::size_t k = 8 * p; k < 8 * p + 8; ++k) {
-            if ((ReadLe16(rom, 2 * k) & kSubsImmediateMask) == kSubsThirteen) loadsNear(static_cast<std::int64_t>(2 * k));
-        }
-    }
-    for (std::size_t k = 8 * pairs; k < rom.size() / 2; ++k) {
-        if ((ReadLe16(rom, 2 * k) & kSubsImmediateMask) == kSubsThirteen) loadsNear(static_cast<std::int64_t>(2 * k));
-    }
-    std::sort(read.begin(), read.end());
-    read.erase(std::unique(read.begin(), read.end()), read.end());
-    return read;
-}
-
 void ItemEffectTableSearch::Look(std::int64_t offset, std::uint32_t count)
 {
     if (!MayBeItemEffectTable(rom_, offset)) return;
@@ -294,15 +247,12 @@ FoundItemEffects ItemEffectTableSearch::Choose() const
     chosen.candidates = static_cast<int>(candidates_.size());
     std::size_t pick = candidates_.size();
     if (candidates_.size() == 1) {
-        // One place holds the evidence: no second pass through the ROM's words to ask the code.
+        // One place holds the evidence: it is the table, and the code is not asked.
         pick = 0;
     } else if (!candidates_.empty()) {
         std::vector<std::size_t> readByCode;
-        const auto read = TablesReadByCode(rom_);
         for (std::size_t i = 0; i < candidates_.size(); ++i) {
-            if (std::binary_search(read.begin(), read.end(), kRomBase + static_cast<std::uint32_t>(candidates_[i].offset))) {
-                readByCode.push_back(i);
-            }
+            if (ReadAsItemEffectTable(rom_, pointers_->Naming(candidates_[i].offset))) readByCode.push_back(i);
         }
         if (readByCode.size() == 1) {
             pick = readByCode.front();
@@ -335,10 +285,9 @@ FoundItemEffects ItemEffectTableSearch::Choose() const
 
 FoundItemEffects FindItemEffectTable(std::span<const Byte> rom, const PointerTargets& pointers)
 {
-    ItemEffectTableSearch search(rom);
+    ItemEffectTableSearch search(rom, pointers);
     const auto offsets = pointers.Offsets();
-    const auto counts = pointers.Counts();
-    for (std::size_t i = 0; i < offsets.size(); ++i) search.Look(offsets[i], counts[i]);
+    for (std::size_t i = 0; i < offsets.size(); ++i) search.Look(offsets[i], pointers.Count(i));
     return search.Choose();
 }
 

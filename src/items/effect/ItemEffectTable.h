@@ -115,7 +115,8 @@ FoundItemEffects FindItemEffectTable(std::span<const Byte> rom, const PointerTar
 // NamedPlaceLook), then choosing.
 class ItemEffectTableSearch {
 public:
-    explicit ItemEffectTableSearch(std::span<const Byte> rom) : rom_(rom) {}
+    // `pointers` is the scan of `rom`, and outlives the search.
+    ItemEffectTableSearch(std::span<const Byte> rom, const PointerTargets& pointers) : rom_(rom), pointers_(&pointers) {}
     void Look(std::int64_t offset, std::uint32_t count);
     FoundItemEffects Choose() const;
 
@@ -125,10 +126,8 @@ private:
         std::uint32_t pointers = 0;
         ItemEffectTableEvidence evidence;
     };
-    // The words that code reads as ReadAsItemEffectTable asks, ascending: a candidate is read by
-    // that code exactly where its address is among them.
-    static std::vector<std::uint32_t> TablesReadByCode(std::span<const Byte> rom);
     std::span<const Byte> rom_;
+    const PointerTargets* pointers_;
     std::vector<Candidate> candidates_;
     int lookAlikes_ = 0;
     // The traits of each record weighed so far, by its offset.

@@ -6,7 +6,6 @@
 #include "rom/PointerScan.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <set>
@@ -124,39 +123,6 @@ std::vector<Call> AllCalls(std::span<const Byte> rom)
     return calls;
 }
 
-// The `bl`s that AllCalls finds followed by the getters' tail, found from the tail: memchr
-// passes over the ROM to each `movs r1, #44` byte many times faster than reading every halfword
-// as code, and the rest of the tail is compared only there. The set is the same: AllCalls reads
-// every halfword as a `bl` except the one after a `bl` it found, and a `bl` ending where another
-// starts would need that halfword to be both a `bl`'s second half and its first.
-std::vector<Call> GetterCalls(std::span<const Byte> rom)
-{
-    Byte tail[sizeof kGetterTail];
-    for (std::size_t i = 0; i < std::size(kGetterTail); ++i) {
-        tail[2 * i] = static_cast<Byte>(kGetterTail[i] & 0xFF);
-        tail[2 * i + 1] = static_cast<Byte>(kGetterTail[i] >> 8);
-    }
-    constexpr std::ptrdiff_t kSought = 4;  // the byte looked for: #44, rarer than the tail's zeros
-    std::vector<Call> calls;
-    const auto size = static_cast<std::int64_t>(rom.size());
-    const Byte* const begin = rom.data();
-    const Byte* const end = begin + rom.size();
-    for (const Byte* from = begin; from < end;) {
-        const auto* hit = static_cast<const Byte*>(std::memchr(from, tail[kSought], static_cast<std::size_t>(end - from)));
-        if (hit == nullptr) break;
-        from = hit + 1;
-        const std::int64_t tailAt = (hit - begin) - kSought;
-        const std::int64_t at = tailAt - 4;
-        if (at < 0 || at % 2 != 0 || tailAt + static_cast<std::int64_t>(sizeof tail) > size ||
-            std::memcmp(begin + tailAt, tail, sizeof tail) != 0 || !thumb::IsBl(rom, at)) {
-            continue;
-        }
-        const std::int64_t target = thumb::BlTarget(rom, at);
-        if (target >= 0 && target < size) calls.push_back({at, target});
-    }
-    return calls;
-}
-
 bool HalfwordsAt(std::span<const Byte> rom, std::int64_t at, std::span<const std::uint16_t> code)
 {
     if (!thumb::Inside(rom, at, 2 * static_cast<std::int64_t>(code.size()))) return false;
@@ -165,6 +131,42 @@ bool HalfwordsAt(std::span<const Byte> rom, std::int64_t at, std::span<const std
     }
     return true;
 }
+
+// The `bl`s that AllCalls finds followed by the getters' tail, found from the tail's `movs r1,
+// #44`: the ROM's halfwords are asked sixteen at a time whether any is that instruction, a loop
+// of a fixed length without branches that the compiler runs many halfwords at a time, and the
+// rest of the tail is compared only where one is. The set is the same: AllCalls reads every
+// halfword as a `bl` except the one after a `bl` it found, and a `bl` ending where another starts
+// would need that halfword to be both a `bl`'s second half and its first.
+std::vector<Call> GetterCalls(std::span<const Byte> rom)
+{
+    constexpr std::int64_t kSought = 2;  // the tail's halfword looked for: rarer than its others
+    std::vector<Call> calls;
+    const auto size = static_cast<std::int64_t>(rom.size());
+    const auto look = [&](std::int64_t hit) {
+        const std::int64_t tailAt = hit - 2 * kSought;
+        const std::int64_t at = tailAt - 4;
+        if (at < 0 || !HalfwordsAt(rom, tailAt, kGetterTail) || !thumb::IsBl(rom, at)) return;
+        const std::int64_t target = thumb::BlTarget(rom, at);
+        if (target >= 0 && target < size) calls.push_back({at, target});
+    };
+    constexpr std::size_t kBlock = 16;
+    const std::size_t halves = rom.size() / 2;
+    std::size_t half = 0;
+    for (; half + kBlock <= halves; half += kBlock) {
+        std::uint32_t any = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) any |= static_cast<std::uint32_t>(ReadLe16(rom, 2 * (half + k)) == kGetterTail[kSought]);
+        if (any == 0) continue;
+        for (std::size_t k = half; k < half + kBlock; ++k) {
+            if (ReadLe16(rom, 2 * k) == kGetterTail[kSought]) look(static_cast<std::int64_t>(2 * k));
+        }
+    }
+    for (; half < halves; ++half) {
+        if (ReadLe16(rom, 2 * half) == kGetterTail[kSought]) look(static_cast<std::int64_t>(2 * half));
+    }
+    return calls;
+}
+
 
 // The function around a call: back to its `push {..., lr}` (at most `back` bytes), on to its
 // first return.

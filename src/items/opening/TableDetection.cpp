@@ -92,7 +92,7 @@ Result<DetectedTables> DetectTables(std::span<const Byte> rom)
     }
     // One scan of the ROM's words serves every table.
     const PointerTargets pointers = ScanPointers(rom);
-    ItemEffectTableSearch effects(rom);
+    ItemEffectTableSearch effects(rom, pointers);
     detected.found = FindTables(rom, pointers, detected.family,
                                 [&](std::int64_t at, std::uint32_t count) { effects.Look(at, count); });
     detected.effects = effects.Choose();
