@@ -1,5 +1,7 @@
 #include "rom/PointerScan.h"
 
+#include "base/BlockScan.h"
+
 #include <algorithm>
 #include <bit>
 #include <memory>
@@ -84,14 +86,12 @@ PointerTargets ScanPointers(std::span<const Byte> rom)
         count += target < reach ? 1 : 0;
     };
     // Most of a ROM is graphics, text and tables without a pointer in 16 words: a block is first
-    // asked whether any of its words names the ROM, a loop of a fixed length without branches
-    // that the compiler runs many words at a time.
-    constexpr std::size_t kBlock = 16;
+    // asked whether any of its words could name the ROM at all, by its top byte (0x08 or 0x09).
+    static_assert(kRomAddressEnd - kRomBase <= 0x02000000);
+    constexpr std::size_t kBlock = block_scan::kBlockBytes / 4;
     std::size_t word = 0;
     for (; word + kBlock <= words; word += kBlock) {
-        std::uint32_t any = 0;
-        for (std::size_t k = 0; k < kBlock; ++k) any |= static_cast<std::uint32_t>(WordAt(rom, 4 * (word + k)) - kRomBase < reach);
-        if (any == 0) continue;
+        if (!block_scan::AnyWordMasked(rom.data() + 4 * word, 0xFE000000, kRomBase)) continue;
         for (std::size_t k = word; k < word + kBlock; ++k) take(k);
     }
     for (; word < words; ++word) take(word);

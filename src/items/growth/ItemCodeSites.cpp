@@ -2,6 +2,7 @@
 
 #include "items/growth/Thumb.h"
 
+#include "base/BlockScan.h"
 #include "base/HexText.h"
 #include "rom/PointerScan.h"
 
@@ -133,8 +134,7 @@ bool HalfwordsAt(std::span<const Byte> rom, std::int64_t at, std::span<const std
 }
 
 // The `bl`s that AllCalls finds followed by the getters' tail, found from the tail's `movs r1,
-// #44`: the ROM's halfwords are asked sixteen at a time whether any is that instruction, a loop
-// of a fixed length without branches that the compiler runs many halfwords at a time, and the
+// #44`: the ROM's halfwords are asked a block at a time whether any is that instruction, and the
 // rest of the tail is compared only where one is. The set is the same: AllCalls reads every
 // halfword as a `bl` except the one after a `bl` it found, and a `bl` ending where another starts
 // would need that halfword to be both a `bl`'s second half and its first.
@@ -150,13 +150,11 @@ std::vector<Call> GetterCalls(std::span<const Byte> rom)
         const std::int64_t target = thumb::BlTarget(rom, at);
         if (target >= 0 && target < size) calls.push_back({at, target});
     };
-    constexpr std::size_t kBlock = 16;
+    constexpr std::size_t kBlock = block_scan::kBlockBytes / 2;
     const std::size_t halves = rom.size() / 2;
     std::size_t half = 0;
     for (; half + kBlock <= halves; half += kBlock) {
-        std::uint32_t any = 0;
-        for (std::size_t k = 0; k < kBlock; ++k) any |= static_cast<std::uint32_t>(ReadLe16(rom, 2 * (half + k)) == kGetterTail[kSought]);
-        if (any == 0) continue;
+        if (!block_scan::AnyHalfword(rom.data() + 2 * half, kGetterTail[kSought])) continue;
         for (std::size_t k = half; k < half + kBlock; ++k) {
             if (ReadLe16(rom, 2 * k) == kGetterTail[kSought]) look(static_cast<std::int64_t>(2 * k));
         }
