@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <memory>
 
 namespace quillbox {
 
@@ -17,12 +16,6 @@ std::uint32_t WordAt(std::span<const Byte> rom, std::size_t at)
     const Byte* bytes = rom.data() + at;
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-// A buffer left uninitialised: only the pages a scan fills are ever touched.
-std::unique_ptr<std::uint32_t[]> Uninitialised(std::size_t count)
-{
-    return std::unique_ptr<std::uint32_t[]>(new std::uint32_t[count]);
 }
 
 // A word naming the ROM is kept as a pair of 32-bit numbers: the word's own offset, then its
@@ -76,7 +69,7 @@ PointerTargets ScanPointers(std::span<const Byte> rom)
     PointerTargets result;
     const std::uint32_t reach = static_cast<std::uint32_t>(std::min<std::uint64_t>(rom.size(), kRomAddressEnd - kRomBase));
     const std::size_t words = rom.size() / 4;
-    auto pairs = Uninitialised(2 * (words + 1));
+    ScratchWords pairs(2 * (words + 1));
     std::size_t count = 0;
     // Every word of a block is written and only the ones naming the ROM advance the end, so there
     // is no branch to mispredict where pointers and other words alternate at random.
@@ -96,7 +89,7 @@ PointerTargets ScanPointers(std::span<const Byte> rom)
     }
     for (; word < words; ++word) take(word);
 
-    auto sorted = Uninitialised(2 * count + 1);
+    ScratchWords sorted(2 * count + 1);
     SortByTarget(pairs.get(), sorted.get(), count, reach);
     // The first buffer, free again, takes the naming words and behind them where each target's
     // begin; the distinct targets go to the front of the sorted pairs, behind the ones read.

@@ -3,9 +3,9 @@
 #include "base/HexText.h"
 #include "rom/RomFile.h"
 #include "platform/MappedFile.h"
+#include "platform/ScratchWords.h"
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <utility>
 #include <variant>
@@ -48,8 +48,8 @@ private:
     // ROM names hundreds of thousands of places, and every page more that a scan touches is a
     // page fault more. Offsets() stand at the front of offsets_; words_ holds the words naming
     // each in turn, those naming Offsets()[i] from firsts_[i] on, and firsts_ behind them.
-    std::unique_ptr<std::uint32_t[]> offsets_;
-    std::unique_ptr<std::uint32_t[]> words_;
+    ScratchWords offsets_;
+    ScratchWords words_;
     const std::uint32_t* firsts_ = nullptr;
     std::size_t distinct_ = 0;
 };
